@@ -70,6 +70,27 @@ TEST_F(PgOnly, WrongPasswordIsRefusedAndNeverLogged) {
   EXPECT_EQ(run.log.find("falsch"), std::string::npos);
 }
 
+TEST(PgService, PasswordsInsideTheUriAreMasked) {
+  EXPECT_EQ(db::maskedService("postgresql://lug:geheim@db.example:5432/horavia"),
+            "postgresql://lug:********@db.example:5432/horavia");
+  EXPECT_EQ(db::maskedService("postgres:///horavia?user=lug&password=geheim&sslmode=require"),
+            "postgres:///horavia?user=lug&password=********&sslmode=require");
+  EXPECT_EQ(db::maskedService("postgres://db.example:5432/x?password=geheim"),
+            "postgres://db.example:5432/x?password=********");
+  EXPECT_EQ(db::maskedService("postgres://lug@db.example:5432/x"),
+            "postgres://lug@db.example:5432/x");
+  EXPECT_EQ(db::maskedService("/srv/horavia/db"), "/srv/horavia/db");
+}
+
+TEST_F(PgOnly, PasswordInTheServiceNameIsNotLogged) {
+  const RunResult run =
+      inst().runLug({"postgres://u:geheim@/x?host=/nonexistent", "test", "A", "1", "0"});
+  expectConnectFailure(run, -12541);
+  EXPECT_NE(run.log.find("Net8: postgres://u:********@/x?host=/nonexistent,"), std::string::npos)
+      << run.log;
+  EXPECT_EQ(run.log.find("geheim"), std::string::npos);
+}
+
 TEST_F(PgOnly, MissingSchemaFailsTheConnect) {
   int status = 0;
   EXPECT_EQ(db::Session::connect({"", "", inst().service()}, "NOSUCH", status), nullptr);
