@@ -69,25 +69,48 @@ TEST_F(PgOnly, WrongPasswordIsRefusedAndNeverLogged) {
   EXPECT_EQ(run.log.find("falsch"), std::string::npos);
 }
 
-TEST(PgService, PasswordsInsideTheUriAreMasked) {
-  EXPECT_EQ(db::maskedService("postgresql://lug:geheim@db.example:5432/horavia"),
-            "postgresql://lug:********@db.example:5432/horavia");
-  EXPECT_EQ(db::maskedService("postgres:///horavia?user=lug&password=geheim&sslmode=require"),
-            "postgres:///horavia?user=lug&password=********&sslmode=require");
-  EXPECT_EQ(db::maskedService("postgres://db.example:5432/x?password=geheim"),
-            "postgres://db.example:5432/x?password=********");
-  EXPECT_EQ(db::maskedService("postgres://lug@db.example:5432/x"),
-            "postgres://lug@db.example:5432/x");
-  EXPECT_EQ(db::maskedService("/srv/horavia/db"), "/srv/horavia/db");
+TEST(PgService, EverythingBeforeTheLastAtAndEveryPasswordValueIsMasked) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"postgresql://lug:geheim@db.example:5432/horavia",
+       "postgresql://********@db.example:5432/horavia"},
+      {"postgresql://lugpw:ab?cX@/lugdb", "postgresql://********@/lugdb"},
+      {"postgresql://lugpw:ab/cX@/lugdb", "postgresql://********@/lugdb"},
+      {"postgresql://lugpw:a@b@cX@db:5432/x", "postgresql://********@db:5432/x"},
+      {"postgres://lug@db.example:5432/x", "postgres://********@db.example:5432/x"},
+      {"postgres:///horavia?user=lug&password=geheim&sslmode=require",
+       "postgres:///horavia?user=lug&password=********&sslmode=require"},
+      {"postgres://db.example:5432/x?password=geheim",
+       "postgres://db.example:5432/x?password=********"},
+      {"postgres://u:geheim@/x?password=geheim", "postgres://********@/x?password=********"},
+      {"postgres://db.example/x", "postgres://db.example/x"},
+      {"/srv/horavia/db@x", "/srv/horavia/db@x"},
+  };
+  for (const auto& [service, shown] : cases) EXPECT_EQ(db::maskedService(service), shown);
 }
 
 TEST_F(PgOnly, PasswordInTheServiceNameIsNotLogged) {
   const RunResult run =
       inst().runLug({"postgres://u:geheim@/x?host=/nonexistent", "test", "A", "1", "0"});
   expectConnectFailure(run, -12541);
-  EXPECT_NE(run.log.find("Net8: postgres://u:********@/x?host=/nonexistent,"), std::string::npos)
+  EXPECT_NE(run.log.find("Net8: postgres://********@/x?host=/nonexistent,"), std::string::npos)
       << run.log;
   EXPECT_EQ(run.log.find("geheim"), std::string::npos);
+}
+
+TEST_F(PgOnly, PasswordsWithSlashQuestionMarkOrAtInTheServiceNameAreNotShown) {
+  // Short ones fail the connection, long ones are refused as too long: both log the service.
+  for (const char* service :
+       {"postgresql://lugpw:Qz?cX@/lugdb", "postgresql://lugpw:Qz/cX@/lugdb",
+        "postgresql://lugpw:Qz@cX@/lugdb", "postgresql://lugpw:Qz?cX@/x?host=/nonexistent"}) {
+    std::filesystem::remove(inst().logPath());
+    const RunResult run = inst().runLug({service, "test", "A", "1", "0"});
+    EXPECT_EQ(run.exitStatus, 0) << service;
+    EXPECT_NE(run.log.find("postgresql://********@/"), std::string::npos) << run.log;
+    for (const std::string& text : {run.log, run.console}) {
+      EXPECT_EQ(text.find("Qz"), std::string::npos) << text;
+      EXPECT_EQ(text.find("cX"), std::string::npos) << text;
+    }
+  }
 }
 
 TEST_F(PgOnly, MissingSchemaFailsTheConnect) {
